@@ -1,0 +1,88 @@
+#include "monitors/FtpAddress.h"
+#include "monitors/FtpNotice.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+FtpAddress Parse(const std::string& url, const std::string& portOverride = {})
+{
+    FtpAddress address;
+    std::string error;
+    EXPECT_TRUE(ParseFtpAddress(url, portOverride, address, error)) << url << ": " << error;
+    return address;
+}
+
+TEST(FtpAddress, SplitsServerPortAndDirectory)
+{
+    const FtpAddress plain = Parse("ftp://files.example.com/pub/docs/");
+    EXPECT_EQ(plain.host, "files.example.com");
+    EXPECT_EQ(plain.port, 21);
+    EXPECT_EQ(plain.path, "/pub/docs/");
+
+    const FtpAddress withPort = Parse("ftp://127.0.0.1:2100/pub%20lic/%E4%B8%AD");
+    EXPECT_EQ(withPort.port, 2100);
+    EXPECT_EQ(withPort.path, "/pub lic/中/");  // decoded, and always a directory
+
+    EXPECT_EQ(Parse("ftp://host").path, "/");
+    EXPECT_EQ(Parse("ftp://[::1]:21/x/").host, "[::1]");
+    // Addresses are typed by hand: a blank is taken as it is.
+    EXPECT_EQ(Parse("ftp://host/my dir/").path, "/my dir/");
+}
+
+TEST(FtpAddress, PortOverrideFollowsTheItemsViewName)
+{
+    EXPECT_EQ(Parse("ftp://host:2100/", "2121").port, 2121);
+    EXPECT_EQ(Parse("ftp://host:2100/", "0").port, 21);
+    EXPECT_EQ(Parse("ftp://host:2100/", "65536").port, 21);  // low 16 bits are 0
+    EXPECT_EQ(Parse("ftp://host/", "65557").port, 21);
+    EXPECT_EQ(Parse("ftp://host/", " 2121 port").port, 2121);
+    EXPECT_EQ(Parse("ftp://host:2100/", "none").port, 2100);
+    EXPECT_EQ(Parse("ftp://host:2100/", "").port, 2100);
+    EXPECT_EQ(Parse("ftp://host/", "7766279631452241919").port, static_cast<int>(7766279631452241919ull % 65536));
+}
+
+TEST(FtpAddress, RejectsWhatIsNoFtpAddress)
+{
+    FtpAddress address;
+    std::string error;
+    EXPECT_FALSE(ParseFtpAddress("http://host/", "", address, error));
+    EXPECT_FALSE(error.empty());
+    EXPECT_FALSE(ParseFtpAddress("not a url", "", address, error));
+    EXPECT_FALSE(ParseFtpAddress("ftp://host/a%00b/", "", address, error));
+}
+
+TEST(FtpLinks, AnonymousLinksCarryNoCredentialsAndUserLinksCarryThemEncoded)
+{
+    const FtpAddress address = Parse("ftp://host/pub/");
+    EXPECT_EQ(FtpDirectoryLink(address, "", "x"), "ftp://host/pub/");
+    EXPECT_EQ(FtpDirectoryLink(address, "tester", "secret"), "ftp://tester:secret@host/pub/");
+    EXPECT_EQ(FtpDirectoryLink(address, "me@home", "p:w d"), "ftp://me%40home:p%3Aw%20d@host/pub/");
+    // A port other than 21 belongs in the link, or the link would reach another server.
+    EXPECT_EQ(FtpDirectoryLink(Parse("ftp://host/pub/", "2121"), "", ""), "ftp://host:2121/pub/");
+}
+
+TEST(FtpLinks, EntryNamesAreEncodedSoUnquotedHrefsStayWhole)
+{
+    const std::string dir = FtpDirectoryLink(Parse("ftp://host/my dir/"), "", "");
+    EXPECT_EQ(dir, "ftp://host/my%20dir/");
+    EXPECT_EQ(FtpEntryLink(dir, "it's a \"file\" <x>#1?.txt"),
+              "ftp://host/my%20dir/it%27s%20a%20%22file%22%20%3Cx%3E%231%3F.txt");
+    EXPECT_EQ(FtpEntryLink(dir, "中"), "ftp://host/my%20dir/%E4%B8%AD");
+}
+
+TEST(FtpNotice, HasTheFixedLayoutWithEscapedNames)
+{
+    FtpEntry entry{"a<b>&'c\".txt", false, -1, FtpTimestamp{2024, 3, 5, 22, 7, 33}};
+    const std::string date = FtpFindingDate(entry.lastWrite);
+    EXPECT_EQ(date, "2024年03月05日-22:07");
+    EXPECT_EQ(FtpNoticeHtml("<Item>", "ftp://h/d/", "ftp://h/d/a", entry, date),
+              "FTP<a href=ftp://h/d/  target='_blank'>(&lt;Item&gt;)</a>中下面的文件或者文件夹发生了变化<br>"
+              "文件名称：<a href=ftp://h/d/a  target='_blank'>a&lt;b&gt;&amp;&#39;c&quot;.txt</a><br>"
+              "修改日期：2024年03月05日-22:07<br>文件大小：-1<br>文件属性：文件");
+    entry.isDirectory = true;
+    EXPECT_NE(FtpNoticeHtml("i", "d", "e", entry, date).find("文件属性：目录"), std::string::npos);
+    EXPECT_EQ(FtpFindingDate(std::nullopt), "");
+}
+
+} // namespace
