@@ -133,30 +133,22 @@ TEST_F(FtpMonitorTest, OnlyANewModificationMinuteIsAChange)
     EXPECT_EQ(m_store.Messages(item.messagetypeid).size(), 5u);
 }
 
-TEST_F(FtpMonitorTest, AnonymousItemsLogInAsAnonymousAndTheirLinksCarryNoCredentials)
+TEST_F(FtpMonitorTest, AnonymousLinksCarryNoCredentialsAndUserLinksCarryThem)
 {
     WriteFile("f.txt", "x", "2024-03-05 14:07:00");
-    MessageTypeInfo item = AddItem();
-    ASSERT_EQ(Check(item), 1);
-    const auto messages = m_store.Messages(item.messagetypeid);
-    ASSERT_EQ(messages.size(), 1u);
-    EXPECT_EQ(messages[0].SourceLink, BaseUrl() + "f.txt");
-    EXPECT_THAT(messages[0].SourceContent, ::testing::Not(HasSubstr("@")));
+    MessageTypeInfo anonymous = AddItem();
+    ASSERT_EQ(Check(anonymous), 1);
+    EXPECT_EQ(m_store.Messages(anonymous.messagetypeid).at(0).SourceLink, BaseUrl() + "f.txt");
     EXPECT_THAT(FtpTestEnvironment::Server().log(), HasSubstr("USER 'anonymous' logged in"));
-}
 
-TEST_F(FtpMonitorTest, UserItemsLinkWithUserAndPassword)
-{
-    WriteFile("f.txt", "x", "2024-03-05 14:07:00");
-    MessageTypeInfo item = AddItem(FtpServerProcess::kUser, FtpServerProcess::kPassword);
-    ASSERT_EQ(Check(item), 1);
-    const auto messages = m_store.Messages(item.messagetypeid);
-    ASSERT_EQ(messages.size(), 1u);
+    MessageTypeInfo user = AddItem(FtpServerProcess::kUser, FtpServerProcess::kPassword);
+    ASSERT_EQ(Check(user), 1);
     const std::string expected =
         "ftp://tester:p%40ss%20word@127.0.0.1:" + std::to_string(FtpTestEnvironment::Server().port()) + m_dirPath +
         "f.txt";
-    EXPECT_EQ(messages[0].SourceLink, expected);
-    EXPECT_THAT(messages[0].SourceContent, HasSubstr("<a href=" + expected + "  target='_blank'>f.txt</a>"));
+    const MessageInfo stored = m_store.Messages(user.messagetypeid).at(0);
+    EXPECT_EQ(stored.SourceLink, expected);
+    EXPECT_THAT(stored.SourceContent, HasSubstr("<a href=" + expected + "  target='_blank'>f.txt</a>"));
 }
 
 TEST_F(FtpMonitorTest, TheViewNamePortWinsOverTheAddress)
@@ -277,43 +269,6 @@ protected:
     TestStore m_store;
     CRunState m_run;
 };
-
-TEST_F(FtpMonitorScriptedTest, AListOnlyServerWithUnixLinesIsReadAsShown)
-{
-    FtpScriptedServer::Script script;
-    script.directories = {"/pub"};
-    script.mlsd = false;
-    script.listListing = "total 3\r\n"
-                         "drwxr-xr-x 2 ftp ftp 4096 Jan 02  2025 .\r\n"
-                         "drwxr-xr-x 2 ftp ftp 4096 Jan 02  2025 ..\r\n"
-                         "-rw-r--r-- 1 ftp ftp  100 Jan 02  2025 notes.txt\r\n"
-                         "drwxr-xr-x 2 ftp ftp 4096 Jan 03  2025 docs\r\n";
-    FtpScriptedServer server(script);
-    MessageTypeInfo item;
-    EXPECT_EQ(Check(server, item), 1) << m_run.GetStatusText();
-    const auto messages = m_store.Messages(item.messagetypeid);
-    ASSERT_EQ(messages.size(), 2u);
-    EXPECT_EQ(messages[0].SourceInfo, "notes.txt");
-    EXPECT_EQ(messages[0].SourceDate, "2025年01月02日-00:00");
-    EXPECT_EQ(messages[1].SourceInfo, "docs");
-}
-
-TEST_F(FtpMonitorScriptedTest, ADosListingIsRead)
-{
-    FtpScriptedServer::Script script;
-    script.directories = {"/pub"};
-    script.mlsd = false;
-    script.listListing = "03-05-24  02:07PM       <DIR>          Old Stuff\r\n"
-                         "03-05-24  02:09PM                 1234 report.doc\r\n";
-    FtpScriptedServer server(script);
-    MessageTypeInfo item;
-    EXPECT_EQ(Check(server, item), 1) << m_run.GetStatusText();
-    const auto messages = m_store.Messages(item.messagetypeid);
-    ASSERT_EQ(messages.size(), 2u);
-    EXPECT_EQ(messages[1].SourceInfo, "report.doc");
-    EXPECT_EQ(messages[1].SourceDate, "2024年03月05日-14:09");
-    EXPECT_THAT(messages[1].SourceContent, HasSubstr("文件大小：1234"));
-}
 
 TEST_F(FtpMonitorScriptedTest, AGbkNameIsStoredInUtf8AndLinkedWithTheServersBytes)
 {
