@@ -1,0 +1,97 @@
+#include "monitors/FtpAddress.h"
+#include "monitors/FtpNotice.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+FtpAddress Parse(const std::string& url, const std::string& portOverride = {})
+{
+    FtpAddress address;
+    std::string error;
+    EXPECT_TRUE(ParseFtpAddress(url, portOverride, address, error)) << url << ": " << error;
+    return address;
+}
+
+TEST(FtpAddress, SplitsServerPortAndDirectory)
+{
+    const FtpAddress plain = Parse("ftp://files.example.com/pub/docs/");
+    EXPECT_EQ(plain.host, "files.example.com");
+    EXPECT_EQ(plain.port, 21);
+    EXPECT_EQ(plain.path, "/pub/docs/");
+
+    const FtpAddress withPort = Parse("ftp://127.0.0.1:2100/pub%20lic/%E4%B8%AD");
+    EXPECT_EQ(withPort.port, 2100);
+    EXPECT_EQ(withPort.path, "/pub lic/中/"); // decoded, and always a directory
+
+    EXPECT_EQ(Parse("ftp://host").path, "/");
+    EXPECT_EQ(Parse("ftp://[::1]:21/x/").host, "[::1]");
+    // Addresses are typed by hand: a blank is taken as it is.
+    EXPECT_EQ(Parse("ftp://host/my dir/").path, "/my dir/");
+}
+
+TEST(FtpAddress, PortOverrideFollowsTheItemsViewName)
+{
+    EXPECT_EQ(Parse("ftp://host:2100/", "2121").port, 2121);
+    EXPECT_EQ(Parse("ftp://host:2100/", "0").port, 21);
+    EXPECT_EQ(Parse("ftp://host:2100/", "65536").port, 21); // low 16 bits are 0
+    EXPECT_EQ(Parse("ftp://host/", "65557").port, 21);
+    EXPECT_EQ(Parse("ftp://host/", " 2121 port").port, 2121);
+    EXPECT_EQ(Parse("ftp://host:2100/", "none").port, 2100);
+    EXPECT_EQ(Parse("ftp://host:2100/", "").port, 2100);
+    EXPECT_EQ(Parse("ftp://host/", "7766279631452241919").port, static_cast<int>(7766279631452241919ull % 65536));
+}
+
+TEST(FtpAddress, RejectsWhatIsNoFtpAddress)
+{
+    FtpAddress address;
+    std::string error;
+    EXPECT_FALSE(ParseFtpAddress("http://host/", "", address, error));
+    EXPECT_FALSE(error.empty());
+    EXPECT_FALSE(ParseFtpAddress("not a url", "", address, error));
+    EXPECT_FALSE(ParseFtpAddress("ftp://host/a%00b/", "", address, error));
+}
+
+TEST(FtpLinks, AnonymousLinksCarryNoCredentialsAndUserLinksCarryThemEncoded)
+{
+    const FtpAddress address = Parse("ftp://host/pub/");
+    EXPECT_EQ(FtpDirectoryLink(address, "", "x"), "ftp://host/pub/");
+    EXPECT_EQ(FtpDirectoryLink(address, "tester", "secret"), "ftp://tester:secret@host/pub/");
+    EXPECT_EQ(FtpDirectoryLink(address, "me@home", "p:w d"), "ftp://me%40home:p%3Aw%20d@host/pub/");
+    // A port other than 21 belongs in the link, or the link would reach another server.
+    EXPECT_EQ(FtpDirectoryLink(Parse("ftp://host/pub/", "2121"), "", ""), "ftp://host:2121/pub/");
+}
+
+TEST(FtpLinks, EntryNamesAreEncodedSoUnquotedHrefsStayWhole)
+{
+    const std::string dir = FtpDirectoryLink(Parse("ftp://host/my dir/"), "", "");
+    EXPECT_EQ(dir, "ftp://host/my%20dir/");
+    EXPECT_EQ(FtpEntryLink(dir, "it's a \"file\" <x>#1?.txt"),
+              "ftp://host/my%20dir/it%27s%20a%20%22file%22%20%3Cx%3E%231%3F.txt");
+    EXPECT_EQ(FtpEntryLink(dir, "中"), "ftp://host/my%20dir/%E4%B8%AD");
+}
+
+TEST(FtpNotice, EscapesNamesAndWritesDatesToTheMinute)
+{
+    FtpEntry entry{"a<b>&'c\".txt", true, -1, FtpTimestamp{2024, 3, 5, 22, 7, 33}};
+    const std::string date = FtpFindingDate(entry.lastWrite);
+    EXPECT_EQ(date, "2024年03月05日-22:07");
+    EXPECT_EQ(FtpFindingDate(std::nullopt), "");
+    const std::string html = FtpNoticeHtml("<Item>", "ftp://h/d/", "ftp://h/d/a", entry, date);
+    EXPECT_NE(html.find("(&lt;Item&gt;)</a>"), std::string::npos);
+    EXPECT_NE(html.find(">a&lt;b&gt;&amp;&#39;c&quot;.txt</a>"), std::string::npos);
+    EXPECT_NE(html.find("文件大小：-1<br>文件属性：目录"), std::string::npos);
+}
+
+TEST(FtpNames, GbkNamesAreShownInUtf8AndBrokenBytesReplaced)
+{
+    EXPECT_EQ(FtpDisplayName("plain.txt"), "plain.txt");
+    EXPECT_EQ(FtpDisplayName("中文.txt"), "中文.txt");
+    EXPECT_EQ(FtpDisplayName("\xD6\xD0\xCE\xC4.txt"), "中文.txt"); // GBK
+    EXPECT_EQ(FtpDisplayName("a\xFF"), "a\xEF\xBF\xBD");           // neither UTF-8 nor GB18030
+    EXPECT_TRUE(IsValidUtf8(FtpDisplayName("\xC0\xAF\xED\xA0\x80\xF4\x90\x80\x80")));
+    EXPECT_FALSE(IsValidUtf8("\xC0\xAF"));     // overlong '/'
+    EXPECT_FALSE(IsValidUtf8("\xED\xA0\x80")); // surrogate
+}
+
+} // namespace
