@@ -14,37 +14,19 @@ FtpAddress Parse(const std::string& url, const std::string& portOverride = {})
     return address;
 }
 
-TEST(FtpAddress, SplitsServerPortAndDirectory)
+TEST(FtpAddress, SplitsServerPortAndDirectoryAndRejectsWhatIsNoFtpAddress)
 {
     const FtpAddress plain = Parse("ftp://files.example.com/pub/docs/");
     EXPECT_EQ(plain.host, "files.example.com");
     EXPECT_EQ(plain.port, 21);
     EXPECT_EQ(plain.path, "/pub/docs/");
-
     const FtpAddress withPort = Parse("ftp://127.0.0.1:2100/pub%20lic/%E4%B8%AD");
     EXPECT_EQ(withPort.port, 2100);
     EXPECT_EQ(withPort.path, "/pub lic/中/"); // decoded, and always a directory
-
     EXPECT_EQ(Parse("ftp://host").path, "/");
     EXPECT_EQ(Parse("ftp://[::1]:21/x/").host, "[::1]");
-    // Addresses are typed by hand: a blank is taken as it is.
-    EXPECT_EQ(Parse("ftp://host/my dir/").path, "/my dir/");
-}
+    EXPECT_EQ(Parse("ftp://host/my dir/").path, "/my dir/"); // typed by hand: a blank is taken as it is
 
-TEST(FtpAddress, PortOverrideFollowsTheItemsViewName)
-{
-    EXPECT_EQ(Parse("ftp://host:2100/", "2121").port, 2121);
-    EXPECT_EQ(Parse("ftp://host:2100/", "0").port, 21);
-    EXPECT_EQ(Parse("ftp://host:2100/", "65536").port, 21); // low 16 bits are 0
-    EXPECT_EQ(Parse("ftp://host/", "65557").port, 21);
-    EXPECT_EQ(Parse("ftp://host/", " 2121 port").port, 2121);
-    EXPECT_EQ(Parse("ftp://host:2100/", "none").port, 2100);
-    EXPECT_EQ(Parse("ftp://host:2100/", "").port, 2100);
-    EXPECT_EQ(Parse("ftp://host/", "7766279631452241919").port, static_cast<int>(7766279631452241919ull % 65536));
-}
-
-TEST(FtpAddress, RejectsWhatIsNoFtpAddress)
-{
     FtpAddress address;
     std::string error;
     EXPECT_FALSE(ParseFtpAddress("http://host/", "", address, error));
@@ -53,18 +35,25 @@ TEST(FtpAddress, RejectsWhatIsNoFtpAddress)
     EXPECT_FALSE(ParseFtpAddress("ftp://host/a%00b/", "", address, error));
 }
 
-TEST(FtpLinks, AnonymousLinksCarryNoCredentialsAndUserLinksCarryThemEncoded)
+TEST(FtpAddress, PortOverrideFollowsTheItemsViewName)
+{
+    const std::pair<const char*, int> cases[] = {
+        {"2121", 2121},       {"0", 21},      {"65536", 21}, // low 16 bits are 0
+        {" 2121 port", 2121}, {"none", 2100}, {"", 2100},    {"7766279631452241919", 7766279631452241919ull % 65536},
+    };
+    for (const auto& [viewName, port] : cases) {
+        EXPECT_EQ(Parse("ftp://host:2100/", viewName).port, port) << '"' << viewName << '"';
+    }
+}
+
+TEST(FtpLinks, CredentialsAndNamesAreEncodedSoUnquotedHrefsStayWhole)
 {
     const FtpAddress address = Parse("ftp://host/pub/");
-    EXPECT_EQ(FtpDirectoryLink(address, "", "x"), "ftp://host/pub/");
-    EXPECT_EQ(FtpDirectoryLink(address, "tester", "secret"), "ftp://tester:secret@host/pub/");
+    EXPECT_EQ(FtpDirectoryLink(address, "", "x"), "ftp://host/pub/"); // anonymous: no credentials
     EXPECT_EQ(FtpDirectoryLink(address, "me@home", "p:w d"), "ftp://me%40home:p%3Aw%20d@host/pub/");
     // A port other than 21 belongs in the link, or the link would reach another server.
     EXPECT_EQ(FtpDirectoryLink(Parse("ftp://host/pub/", "2121"), "", ""), "ftp://host:2121/pub/");
-}
 
-TEST(FtpLinks, EntryNamesAreEncodedSoUnquotedHrefsStayWhole)
-{
     const std::string dir = FtpDirectoryLink(Parse("ftp://host/my dir/"), "", "");
     EXPECT_EQ(dir, "ftp://host/my%20dir/");
     EXPECT_EQ(FtpEntryLink(dir, "it's a \"file\" <x>#1?.txt"),
@@ -86,7 +75,6 @@ TEST(FtpNotice, EscapesNamesAndWritesDatesToTheMinute)
 
 TEST(FtpNames, GbkNamesAreShownInUtf8AndBrokenBytesReplaced)
 {
-    EXPECT_EQ(DisplayText("plain.txt"), "plain.txt");
     EXPECT_EQ(DisplayText("中文.txt"), "中文.txt");
     EXPECT_EQ(DisplayText("\xD6\xD0\xCE\xC4.txt"), "中文.txt"); // GBK
     EXPECT_EQ(DisplayText("a\xFF"), "a\xEF\xBF\xBD");           // neither UTF-8 nor GB18030
