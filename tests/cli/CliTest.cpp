@@ -83,7 +83,7 @@ TEST_F(Cli, ItemsAreAddedShownChangedAndDeletedWithQuotesIntact)
               "1\n");
     Ok({"items", "set", "1", "--state", "0", "--password", "p'w", "--exclude", "<span id='c'>", "</span>", "--exclude",
         "时间", ""});
-    const std::string shown = Ok({"--json", "items", "show", "1"});
+    const std::string shown = Ok({"--json", "--show-password", "items", "show", "1"});
     for (const char* field :
          {R"("MessageTypeName":"O'Neil 新闻")", R"("IncludeFrom":"<td class='n'>")", R"("CheckInterval":180)",
           R"("Password":"p'w")", R"("excludeFrom":"<span id='c'>","excludeTo":"</span>")",
@@ -184,4 +184,51 @@ TEST_F(Cli, CheckRunsOnceAndWatchRunsUntilTerminated)
     EXPECT_EQ(watch.status, 0) << watch.err;
     const auto first = watch.out.find("您还有:2条消息未读");
     EXPECT_NE(watch.out.find("您还有:2条消息未读", first + 1), std::string::npos) << watch.out;
+}
+
+TEST_F(Cli, PasswordsAreMaskedInEveryOutputUnlessAskedFor)
+{
+    Ok({"items", "add", "--name", "库", "--category", "1", "--password", "s3cret", "--address",
+        "Driver={PostgreSQL Unicode};Server=127.0.0.1;Uid=u; PWD={a;b}s3cret;Database=d"});
+    Ok({"items", "add", "--name", "站", "--category", "3", "--address", "ftp://user:s3cret@127.0.0.1:21/pub/"});
+    Sql("insert into userdata (MessageTypeID, status, SourceInfo) values (1, 0, 't')");
+    const std::string masked = "Driver={PostgreSQL Unicode};Server=127.0.0.1;Uid=u; PWD=******;Database=d";
+    for (std::vector<std::string> command : std::vector<std::vector<std::string>>{{"items"},
+                                                                                  {"--json", "items"},
+                                                                                  {"items", "show", "1"},
+                                                                                  {"--json", "items", "show", "1"},
+                                                                                  {"items", "show", "2"},
+                                                                                  {"--json", "message", "1"}}) {
+        const std::string out = Ok(command);
+        EXPECT_FALSE(Has(out, "s3cret")) << command.back() << ": " << out;
+        EXPECT_TRUE(Has(out, masked) || Has(out, "ftp://user:******@127.0.0.1:21/pub/")) << out;
+    }
+    EXPECT_TRUE(Has(Ok({"items", "show", "1"}), "\nPassword\t******\n"));
+    const std::string shown = Ok({"--json", "--show-password", "items", "show", "1"});
+    EXPECT_TRUE(Has(shown, R"("Password":"s3cret")") && Has(shown, "PWD={a;b}s3cret;")) << shown;
+    EXPECT_TRUE(Has(Ok({"items", "--show-password"}), "ftp://user:s3cret@127.0.0.1:21/pub/"));
+}
+
+TEST_F(Cli, VersionHelpAndTheExitStatusOfARunWithAFailedItem)
+{
+    const ChildResult version = Run({"--version"});
+    EXPECT_EQ(version.status, 0);
+    EXPECT_EQ(version.out.rfind("wendar-cli ", 0), 0u) << version.out;
+    const std::string help = Ok({"--help"});
+    for (const char* part :
+         {"--show-password", "--interval-minutes (CheckInterval", "AutoCheckInterval", "--version"}) {
+        EXPECT_TRUE(Has(help, part)) << part;
+    }
+
+    Ok({"items", "add", "--name", "无事", "--category", "5"});
+    EXPECT_EQ(Run({"check", "--all"}).status, 0);
+    // A database item without a view cannot be checked: the run ends with status 1 and says so.
+    Ok({"items", "add", "--name", "坏库", "--category", "1", "--address", "Driver=SQLite3;Database=/nonexistent/x.db"});
+    const ChildResult failed = Run({"check", "--all"});
+    EXPECT_EQ(failed.status, 1) << failed.out;
+    EXPECT_TRUE(Has(failed.out, "检查出错:1项")) << failed.out;
+    const ChildResult json = Run({"--json", "check", "2"});
+    EXPECT_EQ(json.status, 1);
+    EXPECT_TRUE(Has(json.out, R"("errors":1)")) << json.out;
+    EXPECT_EQ(Run({"check", "1"}).status, 0);
 }
