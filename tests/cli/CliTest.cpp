@@ -207,6 +207,19 @@ TEST_F(Cli, PasswordsAreMaskedInEveryOutputUnlessAskedFor)
     const std::string shown = Ok({"--json", "--show-password", "items", "show", "1"});
     EXPECT_TRUE(Has(shown, R"("Password":"s3cret")") && Has(shown, "PWD={a;b}s3cret;")) << shown;
     EXPECT_TRUE(Has(Ok({"items", "--show-password"}), "ftp://user:s3cret@127.0.0.1:21/pub/"));
+
+    // Only the password parts change.
+    Sql("delete from usermessagetype");
+    const std::pair<const char*, const char*> addresses[] = {
+        {"DSN=x; Password = s3cret ;UID=u", "DSN=x; Password =******;UID=u"},
+        {"Driver=SQLite3;Database=/tmp/pwd.db", "Driver=SQLite3;Database=/tmp/pwd.db"},
+        {"ftp://anonymous@127.0.0.1/pub/", "ftp://anonymous@127.0.0.1/pub/"},
+        {"http://127.0.0.1/a:b@c?pwd=1", "http://127.0.0.1/a:b@c?pwd=1"},
+    };
+    for (const auto& [address, shownAs] : addresses) {
+        Ok({"items", "add", "--name", "x", "--category", "2", "--address", address});
+        EXPECT_TRUE(Has(Ok({"items"}), std::string("\t") + shownAs + "\t")) << address;
+    }
 }
 
 TEST_F(Cli, VersionHelpAndTheExitStatusOfARunWithAFailedItem)
