@@ -83,7 +83,7 @@ TEST_F(Cli, ItemsAreAddedShownChangedAndDeletedWithQuotesIntact)
               "1\n");
     Ok({"items", "set", "1", "--state", "0", "--password", "p'w", "--exclude", "<span id='c'>", "</span>", "--exclude",
         "时间", ""});
-    const std::string shown = Ok({"--json", "items", "show", "1"});
+    const std::string shown = Ok({"--json", "--show-password", "items", "show", "1"});
     for (const char* field :
          {R"("MessageTypeName":"O'Neil 新闻")", R"("IncludeFrom":"<td class='n'>")", R"("CheckInterval":180)",
           R"("Password":"p'w")", R"("excludeFrom":"<span id='c'>","excludeTo":"</span>")",
@@ -188,4 +188,89 @@ TEST_F(Cli, CheckRunsOnceAndWatchRunsUntilTerminated)
     EXPECT_EQ(watch.status, 0) << watch.err;
     const auto first = watch.out.find("您还有:2条消息未读");
     EXPECT_NE(watch.out.find("您还有:2条消息未读", first + 1), std::string::npos) << watch.out;
+}
+
+TEST_F(Cli, PasswordsAreMaskedInEveryOutputUnlessAskedFor)
+{
+    Ok({"items", "add", "--name", "库", "--category", "1", "--password", "s3cret", "--address",
+        "Driver={PostgreSQL Unicode};Server=127.0.0.1;Uid=u; PWD={a;b}s3cret;Database=d"});
+    Ok({"items", "add", "--name", "站", "--category", "3", "--address", "ftp://user:s3cret@127.0.0.1:21/pub/"});
+    Sql("insert into userdata (MessageTypeID, status, SourceInfo) values (1, 0, 't')");
+    const std::string masked = "Driver={PostgreSQL Unicode};Server=127.0.0.1;Uid=u; PWD=******;Database=d";
+    for (std::vector<std::string> command : std::vector<std::vector<std::string>>{{"items"},
+                                                                                  {"--json", "items"},
+                                                                                  {"items", "show", "1"},
+                                                                                  {"--json", "items", "show", "1"},
+                                                                                  {"items", "show", "2"},
+                                                                                  {"--json", "message", "1"}}) {
+        const std::string out = Ok(command);
+        EXPECT_FALSE(Has(out, "s3cret")) << command.back() << ": " << out;
+        EXPECT_TRUE(Has(out, masked) || Has(out, "ftp://user:******@127.0.0.1:21/pub/")) << out;
+    }
+    EXPECT_TRUE(Has(Ok({"items", "show", "1"}), "\nPassword\t******\n"));
+    const std::string shown = Ok({"--json", "--show-password", "items", "show", "1"});
+    EXPECT_TRUE(Has(shown, R"("Password":"s3cret")") && Has(shown, "PWD={a;b}s3cret;")) << shown;
+    EXPECT_TRUE(Has(Ok({"items", "--show-password"}), "ftp://user:s3cret@127.0.0.1:21/pub/"));
+
+    // Only the password parts change.
+    Sql("delete from usermessagetype");
+    const std::pair<const char*, const char*> addresses[] = {
+        {"DSN=x; Password = s3cret ;UID=u", "DSN=x; Password =******;UID=u"},
+        {"Driver=SQLite3;Database=/tmp/pwd.db", "Driver=SQLite3;Database=/tmp/pwd.db"},
+        {"ftp://anonymous@127.0.0.1/pub/", "ftp://anonymous@127.0.0.1/pub/"},
+        {"http://127.0.0.1/a:b@c?pwd=1", "http://127.0.0.1/a:b@c?pwd=1"},
+    };
+    for (const auto& [address, shownAs] : addresses) {
+        Ok({"items", "add", "--name", "x", "--category", "2", "--address", address});
+        EXPECT_TRUE(Has(Ok({"items"}), std::string("\t") + shownAs + "\t")) << address;
+    }
+}
+
+TEST_F(Cli, VersionHelpAndTheExitStatusOfARunWithAFailedItem)
+{
+    const ChildResult version = Run({"--version"});
+    EXPECT_EQ(version.status, 0);
+    EXPECT_EQ(version.out.rfind("wendar-cli ", 0), 0u) << version.out;
+    const std::string help = Ok({"--help"});
+    for (const char* part :
+         {"--show-password", "--interval-minutes (CheckInterval", "AutoCheckInterval", "--version"}) {
+        EXPECT_TRUE(Has(help, part)) << part;
+    }
+
+    Ok({"items", "add", "--name", "无事", "--category", "5"});
+    EXPECT_EQ(Run({"check", "--all"}).status, 0);
+    // A database item without a view cannot be checked: the run ends with status 1 and says so.
+    Ok({"items", "add", "--name", "坏库", "--category", "1", "--address", "Driver=SQLite3;Database=/nonexistent/x.db"});
+    const ChildResult failed = Run({"check", "--all"});
+    EXPECT_EQ(failed.status, 1) << failed.out;
+    EXPECT_TRUE(Has(failed.out, "检查出错:1项")) << failed.out;
+    const ChildResult json = Run({"--json", "check", "2"});
+    EXPECT_EQ(json.status, 1);
+    EXPECT_TRUE(Has(json.out, R"("errors":1)")) << json.out;
+    EXPECT_EQ(Run({"check", "1"}).status, 0);
+}
+
+TEST(CliDataDirectory, AnEarlierBuildsStoreBesideTheProgramIsMovedOnceWithANotice)
+{
+    TempDir root;
+    const std::string bin = root.path() + "build/bin/";
+    std::filesystem::create_directories(bin);
+    std::filesystem::copy_file(WENDAR_CLI_PATH, bin + "wendar-cli");
+    const std::map<std::string, std::string> env = {{"XDG_DATA_HOME", root.path() + "xdg"},
+                                                    {"XDG_CONFIG_HOME", root.path() + "config"},
+                                                    {"WENDAR_HOME", ""},
+                                                    {"PULSE_SERVER", "unix:/nonexistent"}};
+    // What an earlier build did: the store in the executable's folder.
+    ASSERT_EQ(RunChild({bin + "wendar-cli", "--home", bin, "items", "add", "--name", "旧项目", "--category", "5"}, env)
+                  .status,
+              0);
+    const ChildResult first = RunChild({bin + "wendar-cli", "items"}, env);
+    EXPECT_EQ(first.status, 0) << first.err;
+    EXPECT_TRUE(Has(first.out, "\t旧项目\t")) << first.out;
+    EXPECT_TRUE(Has(first.err, "已把旧的数据库 " + bin + "message.dat 移到 " + root.path() + "xdg/wendar/message.dat"))
+        << first.err;
+    EXPECT_FALSE(std::filesystem::exists(bin + "message.dat"));
+    const ChildResult second = RunChild({bin + "wendar-cli", "items"}, env);
+    EXPECT_TRUE(Has(second.out, "\t旧项目\t"));
+    EXPECT_EQ(second.err, "");
 }
