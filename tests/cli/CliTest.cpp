@@ -206,8 +206,7 @@ TEST_F(Cli, CheckRunsOnceAndWatchRunsUntilTerminatedTellingEachFinding)
     EXPECT_THAT(Ok({"check", "--all"}), HasSubstr("全部检查完毕！\n检查结果:0\n新消息:0条\n"));
     EXPECT_THAT(Run({"--json", "check", "1"}).out, HasSubstr(R"({"result":0,"stored":0,)"));
 
-    Ok({"items", "add", "--name", "站", "--category", "2", "--address",
-        LocalServers::SetPage("/cli-watch.htm", "<p>news</p>")});
+    AddItem("站", "2", LocalServers::SetPage("/cli-watch.htm", "<p>news</p>"));
     const std::string unread = "您还有:3条消息未读";
     const auto secondRun = [&unread](const std::string& out) {
         const auto first = out.find(unread);
@@ -225,7 +224,7 @@ TEST_F(Cli, PasswordsAreMaskedInEveryOutputUnlessAskedFor)
 {
     Ok({"items", "add", "--name", "库", "--category", "1", "--password", "s3cret", "--address",
         "Driver={PostgreSQL Unicode};Server=127.0.0.1;Uid=u; PWD={a;b}s3cret;Database=d"});
-    Ok({"items", "add", "--name", "站", "--category", "3", "--address", "ftp://user:s3cret@127.0.0.1:21/pub/"});
+    AddItem("站", "3", "ftp://user:s3cret@127.0.0.1:21/pub/");
     Sql("insert into userdata (MessageTypeID, status, SourceInfo) values (1, 0, 't')");
     const std::string masked = "Driver={PostgreSQL Unicode};Server=127.0.0.1;Uid=u; PWD=******;Database=d";
     using Words = std::vector<std::string>;
@@ -251,7 +250,7 @@ TEST_F(Cli, PasswordsAreMaskedInEveryOutputUnlessAskedFor)
         {"http://127.0.0.1/a:b@c?pwd=1", "http://127.0.0.1/a:b@c?pwd=1"},
     };
     for (const auto& [address, shownAs] : addresses) {
-        Ok({"items", "add", "--name", "x", "--category", "2", "--address", address});
+        AddItem("x", "2", address);
         EXPECT_THAT(Ok({"items"}), HasSubstr(std::string("\t") + shownAs + "\t")) << address;
     }
 }
@@ -279,10 +278,10 @@ TEST_F(Cli, VersionHelpAndTheExitStatusOfARunWithAFailedItem)
     EXPECT_THAT(started.err, HasSubstr("DISPLAY"));
 #endif
 
-    Ok({"items", "add", "--name", "无事", "--category", "5"});
+    AddItem("无事", "5");
     EXPECT_EQ(Run({"check", "--all"}).status, 0);
     // A database item without a view cannot be checked: the run ends with status 1 and says so.
-    Ok({"items", "add", "--name", "坏库", "--category", "1", "--address", "Driver=SQLite3;Database=/nonexistent/x.db"});
+    AddItem("坏库", "1", kBrokenDatabase);
     const ChildResult failed = Run({"check", "--all"});
     EXPECT_EQ(failed.status, 1) << failed.out;
     EXPECT_THAT(failed.out, HasSubstr("检查出错:1项"));
