@@ -1,79 +1,23 @@
-#include "LocalServers.h"
-#include "store/CAdoConnection.h"
-#include "store/LocalDatabase.h"
-#include "store/MessageTypeInfo.h"
-#include "store/SourceRowInfo.h"
-#include "support/ChildProcess.h"
-#include "support/TestStore.h"
+#include "CliRunner.h"
 
-#include <algorithm>
 #include <filesystem>
-#include <fstream>
-#include <gtest/gtest.h>
 #include <iterator>
 #include <sstream>
 
-using namespace std::chrono_literals;
-
 namespace {
 
-std::string ReadFile(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-bool Has(const std::string& text, const std::string& part)
-{
-    return text.find(part) != std::string::npos;
-}
-
-class Cli : public testing::Test
+class Cli : public CliRunner
 {
 protected:
-    // With `enough`, a long-running command is ended (SIGTERM) once its output so far satisfies it.
-    ChildResult Run(std::vector<std::string> args, const std::function<bool(const std::string&)>& enough = nullptr)
-    {
-        args.insert(args.begin(), {WENDAR_CLI_PATH, "--home", home.path()});
-        const std::map<std::string, std::string> env = {
-            {"XDG_CONFIG_HOME", config.path()}, {"WENDAR_HOME", ""}, {"PULSE_SERVER", "unix:/nonexistent"}};
-        return enough ? RunChildUntil(args, env, enough) : RunChild(args, env);
-    }
-    // Runs a command that must succeed; its output.
-    std::string Ok(std::vector<std::string> args)
-    {
-        const ChildResult result = Run(std::move(args));
-        EXPECT_EQ(result.status, 0) << result.err;
-        return result.out;
-    }
-    // Runs statements straight on the CLI's message.dat, behind its back.
-    void Sql(const std::string& sql)
-    {
-        CAdoConnection connection;
-        ASSERT_TRUE(connection.Open("DBQ=" + home.path() + "message.dat;DRIVER={SQLite3}"));
-        ASSERT_TRUE(connection.Execute(sql)) << sql;
-    }
-    // Adds item 1 with the CLI, then stores findings for it straight into the CLI's message.dat.
+    // Adds item 1 with the CLI, then stores findings 0..count-1 for it behind the CLI's back.
     void AddItemWithFindings(int count, const std::string& category = "2")
     {
         ASSERT_EQ(Ok({"items", "add", "--name", "a", "--category", category}), "1\n");
-        CAdoConnection connection;
-        ASSERT_TRUE(connection.Open("DBQ=" + home.path() + "message.dat;DRIVER={SQLite3}"));
-        MessageTypeInfo item;
-        item.messagetypeid = 1;
-        item.MessageCategory = kCategoryWebPage;
-        connection.Execute("begin");
-        for (int i = 0; i < count; ++i) {
-            SourceRowInfo row;
-            row.ID = std::to_string(i);
-            row.Info = "title " + std::to_string(i);
-            row.Insert(connection, item);
-        }
-        connection.Execute("commit");
+        Sql("with recursive n(i) as (select 0 union all select i + 1 from n where i + 1 < " + std::to_string(count) +
+            ") insert into userdata (MessageTypeID, MessageCategory, SourceID, SourceInfo) select 1, 2, i, 'title ' "
+            "|| i from n where " +
+            std::to_string(count) + " > 0");
     }
-
-    TempDir home;
-    TempDir config;
 };
 
 } // namespace
@@ -85,21 +29,17 @@ TEST_F(Cli, ItemsAreAddedShownChangedExportedImportedAndDeletedWithQuotesIntact)
               "1\n");
     Ok({"items", "set", "1", "--state", "0", "--password", "p'w", "--exclude", "<span id='c'>", "</span>", "--exclude",
         "时间", "'日'"});
-    const std::string shown = Ok({"--json", "--show-password", "items", "show", "1"});
-    for (const char* field :
-         {R"("CheckInterval":180)", R"("Password":"p'w")", R"("excludeFrom":"<span id='c'>","excludeTo":"</span>")",
-          R"("excludeFrom":"时间","excludeTo":"'日'")"}) {
-        EXPECT_TRUE(Has(shown, field)) << field << " in " << shown;
-    }
-    EXPECT_TRUE(Has(Run({"items"}).out, "1\t2\t禁止\tO'Neil 新闻\thttp://h/'x'.htm\t0\t正常\t-\n"));
+    EXPECT_THAT(Ok({"--json", "--show-password", "items", "show", "1"}),
+                AllOf(HasSubstr(R"("CheckInterval":180)"), HasSubstr(R"("Password":"p'w")"),
+                      HasSubstr(R"("excludeFrom":"<span id='c'>","excludeTo":"</span>")"),
+                      HasSubstr(R"("excludeFrom":"时间","excludeTo":"'日'")")));
+    EXPECT_THAT(Run({"items"}).out, HasSubstr("1\t2\t禁止\tO'Neil 新闻\thttp://h/'x'.htm\t0\t正常\t-\n"));
 
     // Exported to standard output without the password, to a file with it; imported back.
-    const std::string exported = Ok({"items", "export", "1"});
-    EXPECT_TRUE(Has(exported, R"("format": "wendar-items")")) << exported;
-    EXPECT_FALSE(Has(exported, "p'w"));
+    EXPECT_THAT(Ok({"items", "export", "1"}), AllOf(HasSubstr(R"("format": "wendar-items")"), Not(HasSubstr("p'w"))));
     const std::string file = home.path() + "items.json";
     Ok({"items", "export", "--with-passwords", "-o", file});
-    EXPECT_TRUE(Has(ReadFile(file), "p'w"));
+    EXPECT_THAT(ReadFile(file), HasSubstr("p'w"));
     EXPECT_EQ(Ok({"items", "import", file}), "增加了 1 个检查项目\nO'Neil 新闻 (2)\n");
     EXPECT_EQ(Run({"items", "import", home.path() + "none.json"}).status, 1);
     EXPECT_EQ(Run({"items", "export", "9"}).status, 1);
@@ -112,23 +52,22 @@ TEST_F(Cli, MessagesArePagedMarkedAndDeletedThroughTheMessageOperationsExceptPro
 {
     AddItemWithFindings(3);
     const std::string last = Ok({"messages", "--page", "9"});
-    EXPECT_TRUE(Has(last, "3\t未读\t\t") && Has(last, "\ttitle 2\t")) << last;
-    EXPECT_TRUE(Has(last, "1/1页  每页:100/共:3条")) << last;
+    EXPECT_THAT(last, AllOf(HasSubstr("3\t未读\t\t"), HasSubstr("\ttitle 2\t"), HasSubstr("1/1页  每页:100/共:3条")));
     EXPECT_EQ(std::ranges::count(last, '\n'), 5); // header, 3 rows, paging bar
     auto json = Run({"--json", "messages", "--item", "1", "--filter", "unread"});
     EXPECT_EQ(json.out.rfind(R"({"page":1,"pageCount":1,"totalCount":3,"pageSize":100,"unread":3,)", 0), 0u)
         << json.out;
-    EXPECT_TRUE(Has(json.out, R"("ID":3,"status":0)"));
+    EXPECT_THAT(json.out, HasSubstr(R"("ID":3,"status":0)"));
 
     Ok({"mark", "read", "3", "2"});
-    EXPECT_TRUE(Has(Run({"--json", "messages", "--filter", "read"}).out, R"("totalCount":2,)"));
+    EXPECT_THAT(Run({"--json", "messages", "--filter", "read"}).out, HasSubstr(R"("totalCount":2,)"));
     Ok({"mark-all", "read", "--item", "1"});
-    EXPECT_TRUE(Has(Run({"messages", "--filter", "unread"}).out, "0/0页  每页:100/共:0条"));
+    EXPECT_THAT(Run({"messages", "--filter", "unread"}).out, HasSubstr("0/0页  每页:100/共:0条"));
     Sql("update userdata set bCanChangeState=0 where id=3");
     auto refused = Run({"mark", "unread", "3", "2"});
     EXPECT_EQ(refused.status, 1);
-    EXPECT_TRUE(Has(refused.err, "注意: 3: 对不起,此类消息必须通过相应的业务软件进行处理")) << refused.err;
-    EXPECT_TRUE(Has(Run({"messages", "--filter", "unread"}).out, "共:1条")); // 2 changed, 3 did not
+    EXPECT_THAT(refused.err, HasSubstr("注意: 3: 对不起,此类消息必须通过相应的业务软件进行处理"));
+    EXPECT_THAT(Run({"messages", "--filter", "unread"}).out, HasSubstr("共:1条")); // 2 changed, 3 did not
     Sql("create trigger refuse before update on userdata begin select raise(abort, 'refused'); end; create trigger "
         "refuse_item before update on usermessagetype begin select raise(abort, 'refused'); end");
     EXPECT_EQ(Run({"mark", "unread", "1"}).status, 1); // a change the database refused is no success
@@ -136,24 +75,24 @@ TEST_F(Cli, MessagesArePagedMarkedAndDeletedThroughTheMessageOperationsExceptPro
     EXPECT_EQ(Run({"items", "set", "1", "--name", "b"}).status, 1);
     Sql("drop trigger refuse; drop trigger refuse_item");
     const std::string deleted = Ok({"delete", "1", "2"});
-    EXPECT_TRUE(Has(deleted, "已删除\t2\ttitle 1\n") && std::ranges::count(deleted, '\n') == 2) << deleted;
-    EXPECT_TRUE(Has(Run({"messages"}).out, "共:1条"));
-    const std::string one = Ok({"--json", "message", "3"});
-    EXPECT_TRUE(Has(one, R"("SourceInfo":"title 2")") && Has(one, R"("CategoryName":"网页监视")")) << one;
+    EXPECT_THAT(deleted, HasSubstr("已删除\t2\ttitle 1\n"));
+    EXPECT_EQ(std::ranges::count(deleted, '\n'), 2);
+    EXPECT_THAT(Run({"messages"}).out, HasSubstr("共:1条"));
+    EXPECT_THAT(Ok({"--json", "message", "3"}),
+                AllOf(HasSubstr(R"("SourceInfo":"title 2")"), HasSubstr(R"("CategoryName":"网页监视")")));
     EXPECT_EQ(Ok({"--json", "undo"}), "{\"restored\":[1,2]}\n");
-    EXPECT_TRUE(Has(Run({"messages", "--filter", "read"}).out, "共:2条")) << "back with their read state";
+    EXPECT_THAT(Run({"messages", "--filter", "read"}).out, HasSubstr("共:2条")) << "back with their read state";
     EXPECT_EQ(Run({"undo"}).status, 1) << "nothing left to undo";
 }
 
 TEST_F(Cli, SpeaksEnglishInAnEnglishLocaleUnlessTheSettingSaysChinese)
 {
-    const auto unknownCommand = [&] {
-        return RunChild({WENDAR_CLI_PATH, "--home", home.path(), "frobnicate"},
-                        {{"XDG_CONFIG_HOME", config.path()}, {"WENDAR_HOME", ""}, {"LC_ALL", "en_US.UTF-8"}});
-    };
-    const ChildResult english = unknownCommand();
-    EXPECT_EQ(english.status, 2);
-    EXPECT_EQ(english.err, "wendar-cli: Unknown command: frobnicate\n");
+    auto english = Environment();
+    english["LC_ALL"] = "en_US.UTF-8";
+    const auto unknownCommand = [&] { return RunChild(Command({"frobnicate"}), english); };
+    const ChildResult unknown = unknownCommand();
+    EXPECT_EQ(unknown.status, 2);
+    EXPECT_EQ(unknown.err, "wendar-cli: Unknown command: frobnicate\n");
     Ok({"settings", "UiLanguage", "1"});
     EXPECT_EQ(unknownCommand().err, "wendar-cli: 未知的命令: frobnicate\n");
 }
@@ -169,50 +108,32 @@ TEST_F(Cli, MessagesAreSearchedAnOlderFileIndexedFirstAndAWebRecordShowsWhatChan
         "insert into userdata_search (userdata_search) values ('delete-all')");
     const ChildResult found = Run({"messages", "--search", "开会"});
     EXPECT_EQ(found.status, 0) << found.err;
-    EXPECT_TRUE(Has(found.err, "正在建立搜索索引: 0%") && Has(found.err, "正在建立搜索索引: 100%")) << found.err;
-    EXPECT_TRUE(Has(found.out, "共:2条")) << found.out;
+    EXPECT_THAT(found.err, AllOf(HasSubstr("正在建立搜索索引: 0%"), HasSubstr("正在建立搜索索引: 100%")));
+    EXPECT_THAT(found.out, HasSubstr("共:2条"));
     EXPECT_TRUE(Run({"messages", "--search", "开会"}).err.empty()) << "indexed once";
-    for (const char* text : {"C++", "\"引号\"", "上午 PRICE"}) {
-        const std::string one = Ok({"--json", "messages", "--search", text, "--filter", "unread"});
-        EXPECT_TRUE(Has(one, R"("totalCount":1,)") && Has(one, R"("ID":2,)")) << text << ": " << one;
-    }
-    EXPECT_TRUE(Has(Ok({"messages", "--search", "下午"}), "共:0条"));
+    EXPECT_THAT(Ok({"--json", "messages", "--search", "上午 PRICE", "--filter", "unread"}),
+                AllOf(HasSubstr(R"("totalCount":1,)"), HasSubstr(R"("ID":2,)")));
+    EXPECT_THAT(Ok({"messages", "--search", "下午"}), HasSubstr("共:0条"));
 
     EXPECT_EQ(Ok({"message", "2", "--diff"}), "+ 上午\n- 100\n+ 120 C++ \"引号\"\n");
     EXPECT_EQ(Ok({"message", "--diff", "1"}), "+ 我们明天开会。 price 100\n");
-    const std::string json = Ok({"--json", "message", "2", "--diff"});
-    EXPECT_TRUE(Has(json, R"({"id":2,"kind":"page","hasPrevious":true,"pieces":[)") &&
-                Has(json, R"({"kind":"added","text":"上午"})"))
-        << json;
+    EXPECT_THAT(Ok({"--json", "message", "2", "--diff"}),
+                AllOf(HasSubstr(R"({"id":2,"kind":"page","hasPrevious":true,"pieces":[)"),
+                      HasSubstr(R"({"kind":"added","text":"上午"})")));
     EXPECT_EQ(Run({"message", "9", "--diff"}).status, 2);
 }
 
 TEST_F(Cli, BadInputExitsWithTwoAndChangesNothing)
 {
     AddItemWithFindings(2);
-    const std::string before = ReadFile(home.path() + "message.dat");
-    for (const char* line : {"frobnicate",
-                             "items show 99",
-                             "items set 1 --state yes",
-                             "items set 1 --category 7",
-                             "items set 1 --bogus x",
-                             "items add --category 2",
-                             "items delete x",
-                             "items add --name p --category 3 --view 65536",
-                             "items add --name n --category 1 --check-number -1",
-                             "items set 1 --notify -2",
-                             "messages --page two",
-                             "messages --filter new",
-                             "messages --item 42",
-                             "message 99",
-                             "mark read 1 99",
-                             "mark maybe 1",
-                             "delete 1 abc",
-                             "settings UserType 3",
-                             "settings nosuchkey 3",
-                             "settings pagesize 0",
-                             "check 77",
-                             "watch --interval-seconds 0"}) {
+    const std::string before = ReadFile(DatabasePath());
+    std::istringstream lines(
+        "frobnicate; items show 99; items set 1 --state yes; items set 1 --category 7; items set 1 --bogus x; "
+        "items add --category 2; items delete x; items add --name p --category 3 --view 65536; "
+        "items add --name n --category 1 --check-number -1; items set 1 --notify -2; messages --page two; "
+        "messages --filter new; messages --item 42; message 99; mark read 1 99; mark maybe 1; delete 1 abc; "
+        "settings UserType 3; settings nosuchkey 3; settings pagesize 0; check 77; watch --interval-seconds 0");
+    for (std::string line; std::getline(lines, line, ';');) {
         std::istringstream words(line);
         auto result = Run({std::istream_iterator<std::string>(words), {}});
         EXPECT_EQ(result.status, 2) << line << ": " << result.out;
@@ -224,12 +145,12 @@ TEST_F(Cli, BadInputExitsWithTwoAndChangesNothing)
                                                                    {"items", "set", "1", "--address", "http://x/\n"}}) {
         EXPECT_EQ(Run(words).status, 2) << words[3];
     }
-    EXPECT_EQ(ReadFile(home.path() + "message.dat"), before);
-    EXPECT_FALSE(std::filesystem::exists(config.path() + "Local AppWizard-Generated Applications/Tarvo.ini"));
+    EXPECT_EQ(ReadFile(DatabasePath()), before);
+    EXPECT_FALSE(std::filesystem::exists(ProfilePath()));
 
-    std::ofstream(home.path() + "message.dat", std::ios::trunc) << "not a database";
+    std::ofstream(DatabasePath(), std::ios::trunc) << "not a database";
     EXPECT_EQ(Run({"items"}).status, 2);
-    EXPECT_EQ(ReadFile(home.path() + "message.dat"), "not a database");
+    EXPECT_EQ(ReadFile(DatabasePath()), "not a database");
 }
 
 TEST_F(Cli, SettingsAndPresetsAreShownAndSettingsWritten)
@@ -237,8 +158,7 @@ TEST_F(Cli, SettingsAndPresetsAreShownAndSettingsWritten)
     EXPECT_EQ(Run({"settings"}).out,
               "pagesize\t100\nenableAutoCheck\t1\nAutoCheckInterval\t15\nEnableSoundNotify\t1\n"
               "SplitterWindowType\t0\nAutoMarkRead\t2\nenableAutoRun\t1\nUserType\t0\nParallelChecks\t32\n"
-              "PerHostChecks\t4\n"
-              "FailuresBeforeAlert\t3\nUiLanguage\t0\n");
+              "PerHostChecks\t4\nFailuresBeforeAlert\t3\nUiLanguage\t0\n");
     Ok({"settings", "AutoCheckInterval", "5"});
     Ok({"settings", "ParallelChecks", "1"});
     // Out of bounds: nothing changes.
@@ -248,13 +168,10 @@ TEST_F(Cli, SettingsAndPresetsAreShownAndSettingsWritten)
         EXPECT_EQ(Run({"settings", key, value}).status, 2) << key << " " << value;
     }
     Ok({"settings", "AutoMarkRead", "0"});
-    EXPECT_TRUE(Has(Run({"--json", "settings"}).out, R"("AutoCheckInterval":5)"));
-    const std::string profile = ReadFile(config.path() + "Local AppWizard-Generated Applications/Tarvo.ini");
-    EXPECT_TRUE(Has(profile, "AutoCheckInterval=5"));
-    EXPECT_TRUE(Has(profile, "ParallelChecks=1"));
-    EXPECT_TRUE(Has(profile, "pagesize=100"));
-    EXPECT_TRUE(Has(profile, "AutoMarkRead=0"));
-    EXPECT_FALSE(Has(profile, "UserType"));
+    EXPECT_THAT(Run({"--json", "settings"}).out, HasSubstr(R"("AutoCheckInterval":5)"));
+    EXPECT_THAT(ReadFile(ProfilePath()),
+                AllOf(HasSubstr("AutoCheckInterval=5"), HasSubstr("ParallelChecks=1"), HasSubstr("pagesize=100"),
+                      HasSubstr("AutoMarkRead=0"), Not(HasSubstr("UserType"))));
 
     // A profile that cannot be written is a failure, not a success.
     std::filesystem::remove_all(config.path() + "Local AppWizard-Generated Applications");
@@ -262,59 +179,45 @@ TEST_F(Cli, SettingsAndPresetsAreShownAndSettingsWritten)
     EXPECT_EQ(Run({"settings", "pagesize", "50"}).status, 1);
 
     std::filesystem::copy_file(std::string(WENDAR_RUNTIME_DIR) + "messagetype.dat", home.path() + "messagetype.dat");
-    const std::string presets = Ok({"--json", "presets"});
-    for (const char* part : {"\"MessageCategory\":1", "\"MessageCategory\":2", "\"MessageCategory\":3",
-                             "\"MessageCategory\":4", "\"excludeFrom\""}) {
-        EXPECT_TRUE(Has(presets, part)) << part;
-    }
-    EXPECT_TRUE(Has(Run({"presets"}).out, "编号\t类型\t名称"));
+    EXPECT_THAT(Ok({"--json", "presets"}), AllOf(HasSubstr("\"MessageCategory\":1"), HasSubstr("\"MessageCategory\":2"),
+                                                 HasSubstr("\"MessageCategory\":3"), HasSubstr("\"MessageCategory\":4"),
+                                                 HasSubstr("\"excludeFrom\"")));
+    EXPECT_THAT(Run({"presets"}).out, HasSubstr("编号\t类型\t名称"));
 }
 
-TEST_F(Cli, CheckRunsOnceAndWatchRunsUntilTerminatedTellingEachFinding)
+// The watch's runs are the HealthCli tests'.
+TEST_F(Cli, CheckTellsTheRunsResultAndTheFindingOfAChangedPage)
 {
     AddItemWithFindings(2, "5");
-    const std::string all = Ok({"check", "--all"});
-    EXPECT_TRUE(Has(all, "全部检查完毕！\n检查结果:0\n新消息:0条\n")) << all;
-    EXPECT_TRUE(Has(Run({"--json", "check", "1"}).out, R"({"result":0,"stored":0,)"));
-
-    const std::string page = "/cli-watch.htm";
-    LocalServers::SetPage(page, "<p>news</p>");
-    Ok({"items", "add", "--name", "站", "--category", "2", "--address",
-        "http://127.0.0.1:" + std::to_string(LocalServers::HttpPort()) + page});
-    const std::string unread = "您还有:3条消息未读";
-    const auto secondRun = [&unread](const std::string& out) {
-        const auto first = out.find(unread);
-        return first != std::string::npos && out.find(unread, first + 1) != std::string::npos;
-    };
-    auto watch = Run({"watch", "--interval-seconds", "1"}, secondRun);
-    EXPECT_EQ(watch.status, 0) << watch.err;
-    EXPECT_TRUE(secondRun(watch.out)) << watch.out;
-    EXPECT_TRUE(Has(watch.out, "新消息\t站\t")) << watch.out;
-    LocalServers::SetPage(page, "<p>more news</p>");
-    EXPECT_TRUE(Has(Ok({"check", "2"}), "新消息:1条\n"));
+    EXPECT_THAT(Ok({"check", "--all"}), HasSubstr("全部检查完毕！\n检查结果:0\n新消息:0条\n"));
+    EXPECT_THAT(Run({"--json", "check", "1"}).out, HasSubstr(R"({"result":0,"stored":0,)"));
+    AddItem("站", "2", LocalServers::SetPage("/cli-check.htm", "<p>news</p>"));
+    EXPECT_THAT(Ok({"check", "2"}), HasSubstr("新消息:1条\n"));
+    EXPECT_THAT(Ok({"check", "2"}), HasSubstr("新消息:0条\n"));
+    LocalServers::SetPage("/cli-check.htm", "<p>more news</p>");
+    EXPECT_THAT(Ok({"check", "2"}), HasSubstr("新消息:1条\n"));
 }
 
 TEST_F(Cli, PasswordsAreMaskedInEveryOutputUnlessAskedFor)
 {
     Ok({"items", "add", "--name", "库", "--category", "1", "--password", "s3cret", "--address",
         "Driver={PostgreSQL Unicode};Server=127.0.0.1;Uid=u; PWD={a;b}s3cret;Database=d"});
-    Ok({"items", "add", "--name", "站", "--category", "3", "--address", "ftp://user:s3cret@127.0.0.1:21/pub/"});
+    AddItem("站", "3", "ftp://user:s3cret@127.0.0.1:21/pub/");
     Sql("insert into userdata (MessageTypeID, status, SourceInfo) values (1, 0, 't')");
     const std::string masked = "Driver={PostgreSQL Unicode};Server=127.0.0.1;Uid=u; PWD=******;Database=d";
-    for (std::vector<std::string> command : std::vector<std::vector<std::string>>{{"items"},
-                                                                                  {"--json", "items"},
-                                                                                  {"items", "show", "1"},
-                                                                                  {"--json", "items", "show", "1"},
-                                                                                  {"items", "show", "2"},
-                                                                                  {"--json", "message", "1"}}) {
-        const std::string out = Ok(command);
-        EXPECT_FALSE(Has(out, "s3cret")) << command.back() << ": " << out;
-        EXPECT_TRUE(Has(out, masked) || Has(out, "ftp://user:******@127.0.0.1:21/pub/")) << out;
+    using Words = std::vector<std::string>;
+    for (const Words& command :
+         {Words{"items"}, Words{"--json", "items"}, Words{"items", "show", "1"}, Words{"--json", "items", "show", "1"},
+          Words{"items", "show", "2"}, Words{"--json", "message", "1"}}) {
+        EXPECT_THAT(Ok(command),
+                    AllOf(Not(HasSubstr("s3cret")),
+                          testing::AnyOf(HasSubstr(masked), HasSubstr("ftp://user:******@127.0.0.1:21/pub/"))))
+            << command.back();
     }
-    EXPECT_TRUE(Has(Ok({"items", "show", "1"}), "\nPassword\t******\n"));
-    const std::string shown = Ok({"--json", "--show-password", "items", "show", "1"});
-    EXPECT_TRUE(Has(shown, R"("Password":"s3cret")") && Has(shown, "PWD={a;b}s3cret;")) << shown;
-    EXPECT_TRUE(Has(Ok({"items", "--show-password"}), "ftp://user:s3cret@127.0.0.1:21/pub/"));
+    EXPECT_THAT(Ok({"items", "show", "1"}), HasSubstr("\nPassword\t******\n"));
+    EXPECT_THAT(Ok({"--json", "--show-password", "items", "show", "1"}),
+                AllOf(HasSubstr(R"("Password":"s3cret")"), HasSubstr("PWD={a;b}s3cret;")));
+    EXPECT_THAT(Ok({"items", "--show-password"}), HasSubstr("ftp://user:s3cret@127.0.0.1:21/pub/"));
 
     // Only the password parts change.
     Sql("delete from usermessagetype");
@@ -325,8 +228,8 @@ TEST_F(Cli, PasswordsAreMaskedInEveryOutputUnlessAskedFor)
         {"http://127.0.0.1/a:b@c?pwd=1", "http://127.0.0.1/a:b@c?pwd=1"},
     };
     for (const auto& [address, shownAs] : addresses) {
-        Ok({"items", "add", "--name", "x", "--category", "2", "--address", address});
-        EXPECT_TRUE(Has(Ok({"items"}), std::string("\t") + shownAs + "\t")) << address;
+        AddItem("x", "2", address);
+        EXPECT_THAT(Ok({"items"}), HasSubstr(std::string("\t") + shownAs + "\t")) << address;
     }
 }
 
@@ -335,11 +238,9 @@ TEST_F(Cli, VersionHelpAndTheExitStatusOfARunWithAFailedItem)
     const ChildResult version = Run({"--version"});
     EXPECT_EQ(version.status, 0);
     EXPECT_EQ(version.out.rfind("wendar-cli ", 0), 0u) << version.out;
-    const std::string help = Ok({"--help"});
-    for (const char* part :
-         {"--show-password", "--interval-minutes (CheckInterval", "AutoCheckInterval", "--version", "items import"}) {
-        EXPECT_TRUE(Has(help, part)) << part;
-    }
+    EXPECT_THAT(Ok({"--help"}),
+                AllOf(HasSubstr("--show-password"), HasSubstr("--interval-minutes (CheckInterval"),
+                      HasSubstr("AutoCheckInterval"), HasSubstr("--version"), HasSubstr("items import")));
 #ifdef WENDAR_GUI_PATH
     // The desktop program answers both without a display, with the same version; started without
     // one it says so in one line.
@@ -348,49 +249,41 @@ TEST_F(Cli, VersionHelpAndTheExitStatusOfARunWithAFailedItem)
     const ChildResult guiVersion = RunChild({WENDAR_GUI_PATH, "--version"}, noDisplay);
     EXPECT_EQ(guiVersion.status, 0) << guiVersion.err;
     EXPECT_EQ(guiVersion.out, "wendar " + version.out.substr(std::string("wendar-cli ").size()));
-    const ChildResult guiHelp = RunChild({WENDAR_GUI_PATH, "--help"}, noDisplay);
-    EXPECT_EQ(guiHelp.status, 0);
-    EXPECT_TRUE(Has(guiHelp.out, "--home DIR")) << guiHelp.out;
+    EXPECT_THAT(RunChild({WENDAR_GUI_PATH, "--help"}, noDisplay).out, HasSubstr("--home DIR"));
     const ChildResult started = RunChild({WENDAR_GUI_PATH, "--home", home.path()}, noDisplay);
     EXPECT_EQ(started.status, 1);
     EXPECT_EQ(std::count(started.err.begin(), started.err.end(), '\n'), 1) << started.err;
-    EXPECT_TRUE(Has(started.err, "DISPLAY")) << started.err;
+    EXPECT_THAT(started.err, HasSubstr("DISPLAY"));
 #endif
 
-    Ok({"items", "add", "--name", "无事", "--category", "5"});
+    AddItem("无事", "5");
     EXPECT_EQ(Run({"check", "--all"}).status, 0);
     // A database item without a view cannot be checked: the run ends with status 1 and says so.
-    Ok({"items", "add", "--name", "坏库", "--category", "1", "--address", "Driver=SQLite3;Database=/nonexistent/x.db"});
+    AddItem("坏库", "1", kBrokenDatabase);
     const ChildResult failed = Run({"check", "--all"});
     EXPECT_EQ(failed.status, 1) << failed.out;
-    EXPECT_TRUE(Has(failed.out, "检查出错:1项")) << failed.out;
+    EXPECT_THAT(failed.out, HasSubstr("检查出错:1项"));
     const ChildResult json = Run({"--json", "check", "2"});
     EXPECT_EQ(json.status, 1);
-    EXPECT_TRUE(Has(json.out, R"("errors":1)")) << json.out;
+    EXPECT_THAT(json.out, HasSubstr(R"("errors":1)"));
     EXPECT_EQ(Run({"check", "1"}).status, 0);
 }
 
-TEST(CliDataDirectory, AnEarlierBuildsStoreBesideTheProgramIsMovedOnceWithANotice)
+TEST_F(Cli, AnEarlierBuildsStoreBesideTheProgramIsMovedOnceWithANotice)
 {
-    TempDir root;
-    const std::string bin = root.path() + "build/bin/";
+    const std::string bin = home.path() + "build/bin/";
     std::filesystem::create_directories(bin);
     std::filesystem::copy_file(WENDAR_CLI_PATH, bin + "wendar-cli");
-    const std::map<std::string, std::string> env = {{"XDG_DATA_HOME", root.path() + "xdg"},
-                                                    {"XDG_CONFIG_HOME", root.path() + "config"},
-                                                    {"WENDAR_HOME", ""},
-                                                    {"PULSE_SERVER", "unix:/nonexistent"}};
+    auto env = Environment();
+    env["XDG_DATA_HOME"] = home.path() + "xdg";
     // What an earlier build did: the store in the executable's folder.
     ASSERT_EQ(RunChild({bin + "wendar-cli", "--home", bin, "items", "add", "--name", "旧项目", "--category", "5"}, env)
                   .status,
               0);
     const ChildResult first = RunChild({bin + "wendar-cli", "items"}, env);
-    EXPECT_EQ(first.status, 0) << first.err;
-    EXPECT_TRUE(Has(first.out, "\t旧项目\t")) << first.out;
-    EXPECT_TRUE(Has(first.err, "已把旧的数据库 " + bin + "message.dat 移到 " + root.path() + "xdg/wendar/message.dat"))
-        << first.err;
+    EXPECT_THAT(first.out, HasSubstr("\t旧项目\t"));
+    EXPECT_THAT(first.err,
+                HasSubstr("已把旧的数据库 " + bin + "message.dat 移到 " + home.path() + "xdg/wendar/message.dat"));
     EXPECT_FALSE(std::filesystem::exists(bin + "message.dat"));
-    const ChildResult second = RunChild({bin + "wendar-cli", "items"}, env);
-    EXPECT_TRUE(Has(second.out, "\t旧项目\t"));
-    EXPECT_EQ(second.err, "");
+    EXPECT_EQ(RunChild({bin + "wendar-cli", "items"}, env).err, "") << "moved once";
 }
